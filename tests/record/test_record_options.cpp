@@ -96,6 +96,57 @@ private slots:
             QCOMPARE(parsed.options->tags, (record::InfluxTags{{"site", "A 1"}, {"cell", "x=y"}}));
         }
     }
+
+    // --publish and what goes with it; a broker alone is output enough.
+    void publishOptions_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("broker, no file") << QStringList{"--publish", "mqtt://op:s%40cret@broker.plant:1884/plant/d7"}
+                                         << QString();
+        QTest::newRow("no scheme") << QStringList{"--publish", "broker/plant"}
+                                   << "--publish broker/plant: give mqtt://[user[:password]@]host[:port]/topic";
+        QTest::newRow("no topic") << QStringList{"--publish", "mqtt://broker"}
+                                  << "--publish mqtt://broker: give one topic to publish on, without + or # and without ? or #";
+        QTest::newRow("wildcard") << QStringList{"--publish", "mqtt://broker/plant/+"}
+                                  << "--publish mqtt://broker/plant/+: give one topic to publish on, without + or # and without ? or #";
+        QTest::newRow("payload alone") << QStringList{"--out", "x.csv", "--payload", "json"} << "--payload: only with --publish";
+        QTest::newRow("bad payload") << QStringList{"--publish", "mqtt://b/t", "--payload", "xml"}
+                                     << "--payload xml: give influx or json";
+        QTest::newRow("spool in passes") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "500"} << QString();
+        QTest::newRow("spool in time") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "2h"} << QString();
+        QTest::newRow("spool of none") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "0"}
+                                       << "--spool-max 0: give a number of passes (1 or more) or a length of time such as 1h";
+        QTest::newRow("cert without key") << QStringList{"--publish", "mqtt://b/t", "--cert", QMX_SOURCE_DIR "/README.md"}
+                                          << "--cert and --key: give both or neither";
+        QTest::newRow("CA file missing") << QStringList{"--publish", "mqtt://b/t", "--cafile", "/nonexistent/ca.pem"}
+                                         << "--cafile /nonexistent/ca.pem: the file cannot be read";
+        QTest::newRow("CA file a folder") << QStringList{"--publish", "mqtt://b/t", "--cafile", "/tmp"}
+                                          << "--cafile /tmp: a folder, not a regular file";
+    }
+    void publishOptions()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, error);
+        const record::ParseResult parsed =
+            record::parseArguments(QStringList{"--port", "COM1", "--channel", "600E60"} + extra);
+        QCOMPARE(parsed.error, error);
+        if (!error.isEmpty())
+            return;
+        const record::MqttTarget &target = parsed.options->publish.front();
+        if (extra.contains("--spool-max")) {
+            // A length of time holds the passes of the run's pace: at 10 passes a second, 2 h is 72,000.
+            QCOMPARE(parsed.options->spoolMax(0.1), extra.contains("2h") ? 72000u : 500u);
+            return;
+        }
+        QCOMPARE(parsed.options->spoolMax(0.1), 36000u); // an hour by default
+        QCOMPARE(target.host, QStringLiteral("broker.plant"));
+        QCOMPARE(target.port, 1884);
+        QCOMPARE(target.user, QStringLiteral("op"));
+        QCOMPARE(target.password, QStringLiteral("s@cret"));
+        QCOMPARE(target.topic, QStringLiteral("plant/d7"));
+        QCOMPARE(target.shownUrl(), QStringLiteral("mqtt://broker.plant:1884/plant/d7"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordOptions)
