@@ -3,6 +3,7 @@
 
 #include "record/RecordOptions.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using std::chrono::milliseconds;
@@ -60,6 +61,142 @@ private slots:
             QCOMPARE(record::parseArguments(base + QStringList{"--duration", QLatin1String(zero)}).error,
                      QStringLiteral("--duration %1: give a length of time such as 90s, 15m or 2h").arg(QLatin1String(zero)));
         }
+    }
+
+    // The output's form: its format, standard output, tags; each refusal names its argument.
+    void outputOptions_data()
+    {
+        QTest::addColumn<QStringList>("extra"); // after --port and --channel
+        QTest::addColumn<QString>("error");     // empty: taken
+        QTest::newRow("influx on standard output")
+            << QStringList{"--out", "-", "--format", "influx", "--tag", "site=A 1", "--tag", "cell=x=y"} << QString();
+        QTest::newRow("csv on standard output") << QStringList{"--out", "-"} << QString();
+        QTest::newRow("unknown format") << QStringList{"--out", "-", "--format", "json"}
+                                        << "--format json: give csv or influx";
+        QTest::newRow("tag with csv") << QStringList{"--out", "x.csv", "--tag", "a=b"}
+                                      << "--tag a=b: only with --format influx or --publish";
+        QTest::newRow("tag twice") << QStringList{"--out", "-", "--format", "influx", "--tag", "a=b", "--tag", "a=c"}
+                                   << "--tag a=c: the key is given twice";
+        QTest::newRow("tag without value") << QStringList{"--out", "-", "--format", "influx", "--tag", "a"}
+                                           << "--tag a: give KEY=VALUE, neither empty";
+        QTest::newRow("tag port") << QStringList{"--out", "-", "--format", "influx", "--tag", "port=COM2"}
+                                  << "--tag port=COM2: port is a tag or column of its own; choose another key";
+    }
+    void outputOptions()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, error);
+        const record::ParseResult parsed =
+            record::parseArguments(QStringList{"--port", "COM1", "--channel", "600E60"} + extra);
+        QCOMPARE(parsed.error, error);
+        if (!error.isEmpty())
+            return;
+        QVERIFY(parsed.options->outToStandardOutput());
+        if (extra.contains("influx")) {
+            QCOMPARE(parsed.options->format, record::OutputFormat::Influx);
+            QCOMPARE(parsed.options->tags, (record::InfluxTags{{"site", "A 1"}, {"cell", "x=y"}}));
+        }
+    }
+
+    // A service's argument file: words as a shell splits them, comments left out, in the place of
+    // --config among the other arguments; a file that names another --config is refused.
+    void argumentFile()
+    {
+        QTemporaryDir folder;
+        const QString conf = folder.filePath("line1.conf");
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# drive 7\n--port /dev/ttyUSB0\n  --channel 600E60 --channel 600F00:07\n\n"
+                   "--out -  --format influx --tag \"site=Plant 1\"\n   # --tag line=x\n");
+        file.close();
+        record::ParseResult parsed = record::parseArguments({"--config", conf, "--quiet"});
+        QVERIFY2(parsed.options, qPrintable(parsed.error));
+        QCOMPARE(parsed.options->port, QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(parsed.options->channels, (QStringList{"600E60", "600F00:07"}));
+        QCOMPARE(parsed.options->tags, (record::InfluxTags{{"site", "Plant 1"}}));
+        QVERIFY(parsed.options->quiet);
+
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("--config other.conf\n");
+        file.close();
+        parsed = record::parseArguments({"--config", conf});
+        QCOMPARE(parsed.error, QStringLiteral("--config %1: an argument file names no other --config").arg(conf));
+        QCOMPARE(record::parseArguments({"--config", folder.path()}).error,
+                 QStringLiteral("--config %1: a folder, not a regular file").arg(folder.path()));
+        QVERIFY(record::parseArguments({"--config", folder.filePath("none.conf")}).error.startsWith("--config "));
+    }
+
+    // --rotate's boundaries of time and of size, and --keep beside it.
+    void rotation()
+    {
+        const auto every = [](const char *text) { return record::parseRotation(QLatin1String(text)).value_or(record::Rotation{}).every; };
+        const auto bytes = [](const char *text) { return record::parseRotation(QLatin1String(text)).value_or(record::Rotation{}).bytes; };
+        QCOMPARE(every("1h"), std::optional<milliseconds>(3600000));
+        QCOMPARE(every("15m"), std::optional<milliseconds>(900000));
+        QCOMPARE(bytes("100MB"), std::optional<std::uint64_t>(100000000));
+        QCOMPARE(bytes("512KiB"), std::optional<std::uint64_t>(524288));
+        QCOMPARE(bytes("1kB"), std::optional<std::uint64_t>(1000));
+        for (const char *refused : {"999B", "0MB", "500ms", "1TB", "MB", "-1h", "10 MB"})
+            QVERIFY2(!record::parseRotation(QLatin1String(refused)), refused);
+        const QStringList base{"--port", "COM1", "--channel", "600E60"};
+        const record::ParseResult parsed = record::parseArguments(base + QStringList{"--out", "run.csv", "--keep", "5", "--rotate", "1h"});
+        QVERIFY2(parsed.options, qPrintable(parsed.error));
+        QCOMPARE(parsed.options->rotation.keep, 5);
+        QCOMPARE(record::parseArguments(base + QStringList{"--out", "run.csv", "--keep", "5"}).error,
+                 QStringLiteral("--keep: only with --rotate"));
+        QCOMPARE(record::parseArguments(base + QStringList{"--out", "-", "--rotate", "1h"}).error,
+                 QStringLiteral("--rotate: give --out FILE, the name the files are named from"));
+    }
+
+    // --publish and what goes with it; a broker alone is output enough.
+    void publishOptions_data()
+    {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("broker, no file") << QStringList{"--publish", "mqtt://op:s%40cret@broker.plant:1884/plant/d7"}
+                                         << QString();
+        QTest::newRow("no scheme") << QStringList{"--publish", "broker/plant"}
+                                   << "--publish broker/plant: give mqtt://[user[:password]@]host[:port]/topic";
+        QTest::newRow("no topic") << QStringList{"--publish", "mqtt://broker"}
+                                  << "--publish mqtt://broker: give one topic to publish on, without + or # and without ? or #";
+        QTest::newRow("wildcard") << QStringList{"--publish", "mqtt://broker/plant/+"}
+                                  << "--publish mqtt://broker/plant/+: give one topic to publish on, without + or # and without ? or #";
+        QTest::newRow("payload alone") << QStringList{"--out", "x.csv", "--payload", "json"} << "--payload: only with --publish";
+        QTest::newRow("bad payload") << QStringList{"--publish", "mqtt://b/t", "--payload", "xml"}
+                                     << "--payload xml: give influx or json";
+        QTest::newRow("spool in passes") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "500"} << QString();
+        QTest::newRow("spool in time") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "2h"} << QString();
+        QTest::newRow("spool of none") << QStringList{"--publish", "mqtt://b/t", "--spool-max", "0"}
+                                       << "--spool-max 0: give a number of passes (1 or more) or a length of time such as 1h";
+        QTest::newRow("cert without key") << QStringList{"--publish", "mqtt://b/t", "--cert", QMX_SOURCE_DIR "/README.md"}
+                                          << "--cert and --key: give both or neither";
+        QTest::newRow("CA file missing") << QStringList{"--publish", "mqtt://b/t", "--cafile", "/nonexistent/ca.pem"}
+                                         << "--cafile /nonexistent/ca.pem: the file cannot be read";
+        QTest::newRow("CA file a folder") << QStringList{"--publish", "mqtt://b/t", "--cafile", "/tmp"}
+                                          << "--cafile /tmp: a folder, not a regular file";
+    }
+    void publishOptions()
+    {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, error);
+        const record::ParseResult parsed =
+            record::parseArguments(QStringList{"--port", "COM1", "--channel", "600E60"} + extra);
+        QCOMPARE(parsed.error, error);
+        if (!error.isEmpty())
+            return;
+        const record::MqttTarget &target = parsed.options->publish.front();
+        if (extra.contains("--spool-max")) {
+            // A length of time holds the passes of the run's pace: at 10 passes a second, 2 h is 72,000.
+            QCOMPARE(parsed.options->spoolMax(0.1), extra.contains("2h") ? 72000u : 500u);
+            return;
+        }
+        QCOMPARE(parsed.options->spoolMax(0.1), 36000u); // an hour by default
+        QCOMPARE(target.host, QStringLiteral("broker.plant"));
+        QCOMPARE(target.port, 1884);
+        QCOMPARE(target.user, QStringLiteral("op"));
+        QCOMPARE(target.password, QStringLiteral("s@cret"));
+        QCOMPARE(target.topic, QStringLiteral("plant/d7"));
+        QCOMPARE(target.shownUrl(), QStringLiteral("mqtt://broker.plant:1884/plant/d7"));
     }
 };
 
