@@ -241,6 +241,45 @@ private slots:
                  run.err.constData());
     }
 
+    // The broker's password can stay out of the process list: from a file or the environment, for
+    // the targets whose URL names a user and no password. No message ever shows a password.
+    void passwordKeptOutOfSight()
+    {
+        const QStringList base{"--port", "COM1", "--channel", "600E60"};
+        for (const char *url : {"mqtt//op:s3cret@broker/t", "mqtt://op:s3cret@broker/plant/+", "mqtt://op:s3cret@/t",
+                                "http://op:s3/cret@broker/t"}) {
+            const QString error = record::parseArguments(base + QStringList{"--publish", QLatin1String(url)}).error;
+            QVERIFY2(!error.isEmpty() && !error.contains("s3cret") && !error.contains("cret") && error.contains("op:***@"),
+                     qPrintable(error));
+        }
+        const QString twice =
+            record::parseArguments(base + QStringList{"--publish", "mqtt://op:s3cret@b/t", "--publish", "mqtt://op:s3cret@b/t"})
+                .error;
+        QVERIFY2(twice.startsWith("--publish ") && !twice.contains("s3cret"), qPrintable(twice));
+
+        QTemporaryDir folder;
+        const QString file = folder.filePath("broker.pw");
+        QFile pw(file);
+        QVERIFY(pw.open(QIODevice::WriteOnly));
+        pw.write("fr0m file\r\n");
+        pw.close();
+        const auto passwordOf = [&](const QStringList &extra) {
+            const record::ParseResult parsed = record::parseArguments(base + extra);
+            return parsed.options ? parsed.options->publish.front().password : QStringLiteral("error: ") + parsed.error;
+        };
+        QCOMPARE(passwordOf({"--publish", "mqtt://op@b/t", "--password-file", file}), QStringLiteral("fr0m file"));
+        qputenv("QMX_MQTT_PASSWORD", "fr0m env");
+        QCOMPARE(passwordOf({"--publish", "mqtt://op@b/t"}), QStringLiteral("fr0m env"));
+        QCOMPARE(passwordOf({"--publish", "mqtt://op@b/t", "--password-file", file}), QStringLiteral("fr0m file"));
+        QCOMPARE(passwordOf({"--publish", "mqtt://op:url@b/t", "--password-file", file}), QStringLiteral("url"));
+        QCOMPARE(passwordOf({"--publish", "mqtt://b/t"}), QString()); // no user: no password
+        qunsetenv("QMX_MQTT_PASSWORD");
+        QCOMPARE(passwordOf({"--publish", "mqtt://op@b/t", "--password-file", folder.path()}),
+                 QStringLiteral("error: --password-file %1: a folder, not a regular file").arg(folder.path()));
+        QCOMPARE(passwordOf({"--out", "x.csv", "--password-file", file}),
+                 QStringLiteral("error: --password-file: only with --publish"));
+    }
+
     // A service's argument file: words as a shell splits them, comments left out, in the place of
     // --config among the other arguments; a file that names another --config is refused.
     void argumentFile()
